@@ -10,8 +10,10 @@
 #include <fstream>
 #include <map>
 
+#include "apps/voucher/code_messages.h"
 #include "apps/voucher/draft_store.h"
 #include "apps/voucher/money.h"
+#include "apps/voucher/open_ledger.h"
 #include "apps/voucher/voucher_grid.h"
 #include "contracts/list_kinds.h"
 #include "tests/fakes/error_of.h"
@@ -202,6 +204,19 @@ TEST_F(DraftStoreTest, ADraftComesBackAsItWasAndADamagedOneIsSetAsideWithItsCaus
   store.Save(v, false);
   store.Discard();
   EXPECT_FALSE(store.Load());
+}
+
+// How the forms name a ledger in their titles, and quote a code in their messages.
+TEST(FormWordsTest, ALedgerByItsFileOrDatabaseNameALongCodeByItsEnds) {
+  for (auto [location, name] : {std::pair{"build/dev/sample.ledger", "sample"},
+                                {"postgresql://clerk@server/company", "company"},
+                                {"postgres://clerk:***@server:5432/books?sslmode=require", "books"},
+                                {"host=/tmp/pg user=clerk dbname=ledger", "ledger"}}) {
+    EXPECT_EQ(LedgerName(location), name) << location;
+  }
+  EXPECT_EQ(QuotedCode(std::string(24, '9')), std::string(24, '9'));
+  EXPECT_EQ(QuotedCode("一二三四五六七八九十" + std::string(5, '.') + "甲乙丙丁戊己庚辛壬癸"),
+            "一二三四五六七八九十…甲乙丙丁戊己庚辛壬癸");
 }
 
 }  // namespace
