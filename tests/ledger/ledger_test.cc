@@ -38,19 +38,19 @@
 #include "contracts/list_kinds.h"
 #include "contracts/prog_ids.h"
 #include "ledger/background_worker.h"
+#include "ledger/db/ledger_error.h"
 #include "ledger/entries.h"
-#include "ledger/file_write.h"
 #include "ledger/item_set.h"
-#include "ledger/ledger_db.h"
-#include "ledger/ledger_error.h"
+#include "ledger/ledger_at.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/ledger_service.h"
 #include "ledger/ledger_upgrade.h"
-#include "ledger/pg_copy_rows.h"
+#include "ledger/pg/pg_copy_rows.h"
 #include "ledger/register_ledger.h"
 #include "ledger/service/set_catalogue.h"
 #include "ledger/snapshot.h"
-#include "ledger/sqlite_db.h"
+#include "ledger/sqlite/file_write.h"
+#include "ledger/sqlite/sqlite_db.h"
 #include "platform/class_registry.h"
 #include "platform/keyed_collection.h"
 #include "recordset/table.h"
@@ -967,15 +967,37 @@ TEST(LedgerFileTest, StoppingEndsAReadThatWaitsForALock) {
   EXPECT_EQ(FaultOf(read.get()), Fault::kStopped);
 }
 
-TEST(LedgerLocationTest, ServerLocationsAreUrisOrKeywordStrings) {
+// A location is a server's or a file's, shown without its password, named alike however it
+// is spelled (so two spellings are one ledger), and its snapshot named the same in every
+// build: a fixed name for a fixed location.
+TEST(LedgerLocationTest, ParsesMasksNamesAndComparesLocations) {
   for (const char* server : {"postgresql://clerk@h/books", "postgres://h/books",
                              " \thost=/run/pg dbname=books", "db_name = books"}) {
-    EXPECT_TRUE(IsServerLocation(server)) << server;
+    EXPECT_TRUE(Location(server).OnServer()) << server;
   }
   for (const char* file :
        {"books.ledger", "/srv/host=books", "Host=books", "= books", "host", "host "}) {
-    EXPECT_FALSE(IsServerLocation(file)) << file;
+    EXPECT_FALSE(Location(file).OnServer()) << file;
   }
+  const Location uri("postgresql://clerk:s3cret@ledger-server:5432/company?application_name=f");
+  const Location keywords("host=ledger-server port=5432 dbname=company user=clerk password=s3cret");
+  EXPECT_EQ(uri.Shown(), "postgresql://clerk:***@ledger-server:5432/company?application_name=f");
+  EXPECT_EQ(keywords.Shown(),
+            "host=ledger-server port=5432 dbname=company user=clerk password=***");
+  EXPECT_EQ(uri.Masked("FATAL: no s3cret here"), "FATAL: no *** here");
+  EXPECT_TRUE(uri.HasPassword() && keywords.HasPassword());
+  EXPECT_FALSE(Location("postgresql://clerk@h/books").HasPassword());
+  EXPECT_EQ(uri.Name(), "postgresql://clerk@ledger-server:5432/company");
+  EXPECT_EQ(uri, keywords);
+  EXPECT_FALSE(uri == Location("postgresql://clerk@ledger-server:5432/other"));
+  EXPECT_EQ(Location("books.ledger"), Location("./old/../books.ledger"));
+  EXPECT_FALSE(Location("books.ledger") == Location("other.ledger"));
+  EXPECT_EQ(std::filesystem::path(SnapshotPlaces(uri.text()).at(0)).filename(),
+            "a3a9185c5f497705.server.snapshot");
+  EXPECT_EQ(SnapshotPlaces(keywords.text()), SnapshotPlaces(uri.text()));
+  char argument[] = "postgresql://clerk:s3cret@h/books";
+  Location::HidePasswordIn(argument);
+  EXPECT_STREQ(argument, "postgresql://clerk:******@h/books");
 }
 
 // The rows of a server's binary COPY: integers in each width, texts, nulls, none at all; bytes
