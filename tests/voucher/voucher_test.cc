@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -219,12 +220,15 @@ class DraftStoreTest : public ::testing::Test {
 
 TEST_F(DraftStoreTest, ADraftComesBackAsItWasAndADamagedOneIsSetAsideWithItsCause) {
   DraftStore store("postgresql://clerk:secret@server/company", folder_);
-  EXPECT_EQ(store.path(), DraftStore("postgresql://clerk:other@server/company", folder_).path())
+  auto ledger_of = [](const DraftStore& d) { return d.path().filename().string().substr(0, 17); };
+  EXPECT_EQ(ledger_of(store),
+            ledger_of(DraftStore("postgresql://clerk:other@server/company", folder_)))
       << "the password plays no part";
-  EXPECT_NE(store.path(), DraftStore("company.ledger", folder_).path());
+  EXPECT_NE(ledger_of(store), ledger_of(DraftStore("company.ledger", folder_)));
   EXPECT_FALSE(store.Load());
 
   Voucher v;
+  v.uid = NewVoucherUid();
   v.id = 7;
   v.version = 3;
   v.date = "2026-12-06";
@@ -238,21 +242,19 @@ TEST_F(DraftStoreTest, ADraftComesBackAsItWasAndADamagedOneIsSetAsideWithItsCaus
   std::optional<Voucher> back = store.Load();
   ASSERT_TRUE(back);
   EXPECT_EQ(DraftText(*back), DraftText(v));
+  EXPECT_EQ(back->uid.size(), 32u);
   EXPECT_EQ(back->lines[0][Column::kExplanation], "tab\there\\ and\nbreak");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1)
-      << "no temporary file stays";
+  EXPECT_FALSE(store.Offer(false)) << "a window's own draft is never offered";
 
   std::string text = DraftText(v);
   for (std::string cut : {text.substr(0, text.size() - 4), std::string("garbage\n"),
                           text.substr(0, text.find("number")) + "number\tx\nend\n"}) {
-    std::ofstream(store.path()) << cut;
-    EXPECT_EQ(ErrorOf([&] { store.Load(); }), errc::kPathFileAccess);
-    std::filesystem::path aside = store.path();
-    aside += ".damaged";
-    EXPECT_TRUE(std::filesystem::exists(aside));
-    EXPECT_FALSE(store.Load()) << "set aside, so that the form starts afresh";
+    std::filesystem::path gone = DraftStore("postgresql://clerk:x@server/company", folder_).path();
+    std::ofstream(gone) << cut;
+    EXPECT_EQ(ErrorOf([&] { store.Offer(false); }), errc::kPathFileAccess);
+    EXPECT_TRUE(std::filesystem::exists(gone.string() + ".damaged"));
+    EXPECT_FALSE(store.Offer(false)) << "set aside, so that the form starts afresh";
   }
-  store.Save(v, false);
   store.Discard();
   EXPECT_FALSE(store.Load());
 }
@@ -374,36 +376,87 @@ TEST_F(VoucherEntryTest, ChecksBeforeSavingNumbersTheSavedOneAndOpensItByItsNumb
   EXPECT_EQ(keeper_->saved[1].lines[1][Column::kExplanation], "改了");
 }
 
-TEST_F(VoucherEntryTest, WhatIsTypedIsKeptAsADraftOfferedOnTheNextStartAndGoneOnceSaved) {
-  DraftStore drafts("company.ledger", folder_);
-  EXPECT_FALSE(entry_->DraftOffered());
+// Each window keeps a draft of its own: a second window of the ledger never offers the
+// first's, a save removes only its own. The drafts of windows gone are offered one by one;
+// Esc leaves one for a later start, N sets it aside for Ctrl-D, and only a confirmed D
+// deletes it.
+TEST_F(VoucherEntryTest, EachWindowKeepsItsOwnDraftAndOnlyAConfirmedChoiceDeletesOne) {
+  auto drafts = [&](const char* ending) {
+    int n = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder_)) {
+      n += file.path().extension() == ending;
+    }
+    return n;
+  };
   Type("收款");
-  EXPECT_TRUE(drafts.Load().has_value()) << "kept as it is typed";
+  EXPECT_EQ(drafts(".draft"), 1) << "kept as it is typed";
+  std::unique_ptr<VoucherEntry> second = MakeEntry();
+  EXPECT_FALSE(second->DraftOffered()) << "the first window lives";
+  std::swap(entry_, second);
+  entry_->Start("2026-12-07");
+  EnterTwoLines("10");
+  EXPECT_EQ(drafts(".draft"), 2);
+  entry_->Save();
+  EXPECT_EQ(drafts(".draft"), 1) << "the save removed its own draft only";
+  entry_.reset();
+  second.reset();  // the first window gone, its draft left
+  EXPECT_EQ(drafts(".draft"), 1);
+
   entry_ = MakeEntry();
   entry_->Start("2026-12-07");
   ASSERT_TRUE(entry_->DraftOffered());
-  Type("别的", {});
-  EXPECT_EQ(drafts.Load()->lines.at(0)[Column::kExplanation], "收款")
-      << "the draft offered is not overwritten before the answer";
-  entry_->Answer(true);
+  EXPECT_STREQ(entry_->Question(), kDraftQuestion);
+  EXPECT_TRUE(entry_->QuestionKey({VK_ESCAPE, 0}));
+  EXPECT_FALSE(entry_->DraftOffered()) << "left for a later start";
+  entry_ = nullptr;
+  entry_ = MakeEntry();
+  ASSERT_TRUE(entry_->DraftOffered());
+  EXPECT_TRUE(entry_->QuestionKey({0, U'n'}));
+  EXPECT_EQ(Status(), "草稿已放到一边：按 Ctrl-D 可以再找回");
+  EXPECT_EQ(drafts(".aside"), 1);
+  entry_ = nullptr;
+  entry_ = MakeEntry();
+  EXPECT_FALSE(entry_->DraftOffered()) << "one set aside is not offered on starting";
+  entry_->Start("2026-12-07");
+  EXPECT_TRUE(entry_->Key({0, kCtrlD}));
+  ASSERT_STREQ(entry_->Question(), kAsideQuestion);
+  for (char32_t key : {U'd', U'n', U'd'}) EXPECT_TRUE(entry_->QuestionKey({0, key}));
+  ASSERT_STREQ(entry_->Question(), kDeleteDraftQuestion) << "N kept it; D asks again";
+  EXPECT_TRUE(entry_->QuestionKey({VK_ESCAPE, 0}));
+  EXPECT_STREQ(entry_->Question(), kAsideQuestion);
+  EXPECT_TRUE(entry_->QuestionKey({0, U'y'}));
   EXPECT_EQ(entry_->Grid().Text({0, Column::kExplanation}), "收款");
-  EXPECT_EQ(Windows().Text(entry_->Editor(Column::kExplanation)), "收款");
   EXPECT_EQ(Status(), "已恢复上次没有保存的凭证");
+  EXPECT_EQ(drafts(".draft") + drafts(".aside"), 1) << "taken as this window's own";
   entry_->OpenByText("1");
   EXPECT_EQ(Status(), "正在录入的凭证还没有保存：请先保存（F5 / Ctrl-S），或放弃修改（F7）")
       << "a draft is unsaved";
-
+  EXPECT_TRUE(entry_->Key({0, kCtrlN}));
+  entry_->Answer(true);
+  entry_ = nullptr;
   entry_ = MakeEntry();
-  ASSERT_TRUE(entry_->DraftOffered());
-  entry_->Answer(false);
-  EXPECT_FALSE(drafts.Load().has_value()) << "given up";
+  EXPECT_FALSE(entry_->DraftOffered()) << "a draft given up is gone";
+  EXPECT_EQ(drafts(".draft") + drafts(".aside"), 0);
+}
 
-  entry_->Start("2026-12-07");
+// A save whose answer is lost says so and keeps the voucher; the window killed then, its
+// draft taken in the next, F5 finds the voucher stored and stores nothing.
+TEST_F(VoucherEntryTest, ASaveWhoseAnswerIsLostIsFoundStoredAndNotStoredAgain) {
   EnterTwoLines("10");
-  EXPECT_TRUE(drafts.Load().has_value());
+  keeper_->answer_lost = true;
   entry_->Save();
-  EXPECT_FALSE(drafts.Load().has_value()) << "gone once saved";
-  EXPECT_FALSE(entry_->Key({0, U'='})) << "= only balances an amount";
+  EXPECT_EQ(Status(),
+            "不知道是否已保存：账套服务器没有回应；再按 F5 查明，已保存的凭证不会再存一次");
+  EXPECT_EQ(entry_->Grid().Text({1, Column::kCredit}), "10") << "the voucher stays";
+  entry_ = nullptr;
+  entry_ = MakeEntry();
+  entry_->Answer(true);
+  entry_->Save();
+  EXPECT_EQ(Status(), "已保存：记字第 1 号（2026-12），开始录入下一张凭证");
+  EXPECT_EQ(keeper_->saved.size(), 1u);
+  entry_ = nullptr;
+  entry_ = MakeEntry();
+  EXPECT_FALSE(entry_->DraftOffered());
 }
 
 TEST_F(VoucherEntryTest, TheHeaderIsTypedBeforeTheFirstCellAndABoxThatCannotBeIsNotLeft) {
@@ -448,7 +501,9 @@ TEST_F(VoucherEntryTest, TheHeaderIsTypedBeforeTheFirstCellAndABoxThatCannotBeIs
   EXPECT_EQ(Status(), "已放弃修改，回到已保存的凭证");
   EXPECT_EQ(DraftText(entry_->Grid().voucher()),
             DraftText(VoucherGrid(keeper_->saved[1]).voucher()));
-  EXPECT_FALSE(DraftStore("company.ledger", folder_).Load()) << "no draft of given-up changes";
+  EXPECT_TRUE(std::none_of(std::filesystem::directory_iterator(folder_), {}, [](const auto& f) {
+    return f.path().extension() == ".draft";
+  })) << "no draft of given-up changes";
   EXPECT_TRUE(entry_->Key({kGiveUpKey, 0}));
   EXPECT_EQ(Status(), "没有要放弃的修改");
   EXPECT_TRUE(entry_->Key({0, kCtrlN}));
